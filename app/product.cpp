@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/strings.h"
+
 std::wstring ProductRegistryName(std::uint32_t code) {
   // The maker's table of product codes; this program installs only one.
   struct Row {
@@ -20,4 +22,10 @@ std::wstring ProductDisplayName(bool withVersion) {
   std::wstring name = L"Tessorand";
   if (withVersion) name += L" 5.01a";
   return name;
+}
+
+std::wstring InstallerTitle(bool withProduct) {
+  std::wstring title = LoadLocalizedString(1000);
+  if (withProduct) title += L" \u2013 " + ProductDisplayName(true);
+  return title;
 }

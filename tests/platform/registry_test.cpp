@@ -532,7 +532,7 @@ TEST_F(RegistryTest, RestoreRefusesFilesThatAreNotIntactSaves) {
 TEST_F(RegistryTest, WritersInSeveralProcessesAtOnceLoseNothing) {
   // The children also race to create the database itself.
   constexpr int kChildren = 4;
-  constexpr int kKeys = 40;
+  constexpr int kKeys = 60;
   int gate[2];
   ASSERT_EQ(pipe(gate), 0);
   std::vector<pid_t> children;

@@ -1,0 +1,48 @@
+#include "app/startup_environment.h"
+
+#include "app/fatal_error.h"
+#include "app/framework_message_box.h"
+#include "app/product.h"
+#include "app/static_init.h"
+#include "platform/security.h"
+#include "platform/shell_folders.h"
+
+bool SystemStartupEnvironment::ProcessorCheckPassed() { return ::ProcessorCheckPassed(); }
+
+bool SystemStartupEnvironment::TakeInstallerMutex(platform::NamedMutex& mutex) { return mutex.TryTake(); }
+
+LanguageCode SystemStartupEnvironment::DetectLanguage() { return ::DetectLanguage(ProductLanguages); }
+
+std::optional<platform::RegValue> SystemStartupEnvironment::ReadRememberedLanguage() {
+  const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + ProductRegistryName();
+  std::error_code ec;
+  std::optional<platform::RegistryKey> uninstall = platform::RegistryKey::Open(key, false, ec);
+  if (!uninstall) return std::nullopt;
+  return uninstall->QueryValue(L"QvLanguage", ec);
+}
+
+bool SystemStartupEnvironment::IsUserAdministrator() { return platform::IsUserAdministrator(); }
+
+std::uint32_t SystemStartupEnvironment::CountRunningInstances() { return 0; }
+
+PreviousInstallation SystemStartupEnvironment::DetectPreviousInstallation() { return {}; }
+
+std::optional<boost::filesystem::path> SystemStartupEnvironment::FindPreviousUninstallLog() { return std::nullopt; }
+
+void SystemStartupEnvironment::ReadUninstallLog(const std::optional<boost::filesystem::path>&,
+                                                InstallJournal& journal) {
+  journal.PreviousInstallFolder.clear();
+  journal.PreviousShortcutFolder.clear();
+}
+
+void SystemStartupEnvironment::RunWizard() {}
+
+void SystemStartupEnvironment::ShowFatalError(std::uint32_t code) { ::ShowFatalError(code); }
+
+int SystemStartupEnvironment::MessageBox(std::wstring_view text, unsigned flags) {
+  return FrameworkMessageBox(text, flags);
+}
+
+std::optional<boost::filesystem::path> SystemStartupEnvironment::SpecialFolder(int csidl) {
+  return platform::SpecialFolder(csidl, false);
+}

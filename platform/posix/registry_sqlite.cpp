@@ -59,7 +59,9 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 void Statement::Bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
 
 void Statement::Bind(int index, std::string_view text) {
-  sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  // A null pointer would bind NULL instead of the empty text.
+  const char* data = text.data() != nullptr ? text.data() : "";
+  sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void Statement::BindBlob(int index, const std::vector<std::uint8_t>& data) {

@@ -538,7 +538,7 @@ TEST_F(RegistryTest, WritersInSeveralProcessesAtOnceLoseNothing) {
   std::vector<pid_t> children;
   for (int child = 0; child < kChildren; ++child) {
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) break;  // judged below, once the started children have ended
     if (pid == 0) {
       close(gate[1]);
       char c;
@@ -563,13 +563,18 @@ TEST_F(RegistryTest, WritersInSeveralProcessesAtOnceLoseNothing) {
   }
   close(gate[0]);
   close(gate[1]);
-  int totalCreated = 0;
+  // Every child is waited for before anything is judged, so that none
+  // outlives the test and writes into a removed machine root.
+  std::vector<int> statuses;
   for (pid_t pid : children) {
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_LE(WEXITSTATUS(status), kKeys) << "child failed with " << WEXITSTATUS(status);
-    totalCreated += WEXITSTATUS(status);
+    statuses.push_back(waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  ASSERT_EQ(children.size(), static_cast<std::size_t>(kChildren)) << "fork failed";
+  int totalCreated = 0;
+  for (int status : statuses) {
+    ASSERT_TRUE(status >= 0 && status <= kKeys) << "child failed with " << status;
+    totalCreated += status;
   }
   EXPECT_EQ(totalCreated, kKeys);  // each key created exactly once
 

@@ -60,6 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{nullptr, nullptr, "xx_YY.UTF-8", 0x0409},
         EnvironmentCase{nullptr, nullptr, "eo", 0x0409}));
 
+TEST(UserDefaultLcid, OverlongNameIsNoLocale) {
+  const std::string name = "fr_FR." + std::string(400, 'x');
+  ScopedLocaleEnvironment environment(name.c_str());
+  EXPECT_EQ(platform::UserDefaultLcid(), platform::kEnglishUnitedStatesLcid);
+}
+
 TEST(LocaleLanguageParts, SplitPrimaryAndSubLanguage) {
   EXPECT_EQ(platform::PrimaryLanguage(0x0C0C), 0x0C);
   EXPECT_EQ(platform::SubLanguage(0x0C0C), 3);

@@ -60,10 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{nullptr, nullptr, "xx_YY.UTF-8", 0x0409},
         EnvironmentCase{nullptr, nullptr, "eo", 0x0409}));
 
-TEST(UserDefaultLcid, OverlongNameIsNoLocale) {
-  const std::string name = "fr_FR." + std::string(400, 'x');
-  ScopedLocaleEnvironment environment(name.c_str());
-  EXPECT_EQ(platform::UserDefaultLcid(), platform::kEnglishUnitedStatesLcid);
+TEST(UserDefaultLcid, OverlongNamesDoNotOverflow) {
+  {
+    // The code set is dropped before the name is looked up.
+    const std::string name = "fr_FR." + std::string(400, 'x');
+    ScopedLocaleEnvironment environment(name.c_str());
+    EXPECT_EQ(platform::UserDefaultLcid(), 0x040Cu);
+  }
+  {
+    const std::string name = std::string(400, 'f') + "_FR.UTF-8";
+    ScopedLocaleEnvironment environment(name.c_str());
+    EXPECT_EQ(platform::UserDefaultLcid(), platform::kEnglishUnitedStatesLcid);
+  }
 }
 
 TEST(LocaleLanguageParts, SplitPrimaryAndSubLanguage) {

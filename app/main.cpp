@@ -1,5 +1,6 @@
 // The setup program's entry point.
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "app/install_app.h"
 #include "app/startup_environment.h"
 #include "app/static_init.h"
+#include "app/unattended.h"
+#include "engine/install_steps.h"
+#include "payload/payload_archive.h"
 #include "platform/dialog.h"
 #include "platform/gui_application.h"
 
@@ -16,7 +20,7 @@ int main(int argc, char** argv) {
   const std::optional<CommandLine> options =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fprintf(stderr, "InstallTessorand5.01a: %s\n", error.c_str());
+    std::fprintf(stderr, "InstallTessorand5.01a: %s\n%s\n", error.c_str(), CommandLineUsage);
     return RefusedStartExitCode;
   }
 
@@ -28,13 +32,20 @@ int main(int argc, char** argv) {
   else
     gui.emplace(argc, argv);
 
-  SystemStartupEnvironment environment;
+  // The same start-up for both; the unattended mode installs in place of the wizard.
+  SystemInstallSteps installSteps;
+  std::optional<SystemStartupEnvironment> windowed;
+  std::optional<UnattendedEnvironment> unattended;
+  StartupEnvironment* environment = nullptr;
+  if (options->Unattended)
+    environment = &unattended.emplace(*options, installSteps, OpenPayload, std::cout);
+  else
+    environment = &windowed.emplace();
+
   std::optional<CInstallApp> app;
-  SystemProcessStart steps([&] { app.emplace(environment); });
-  if (std::optional<int> exitCode = RunProcessStart(steps)) return *exitCode;
+  SystemProcessStart processStart([&] { app.emplace(*environment); });
+  if (std::optional<int> exitCode = RunProcessStart(processStart)) return *exitCode;
 
   app->InitInstance();
-  if (!options->Unattended) return 0;
-  if (!app->WizardRan()) return RefusedStartExitCode;
-  return app->Settings().InstallSucceeded ? 0 : 1;
+  return options->Unattended ? unattended->ExitCode() : 0;
 }

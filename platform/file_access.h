@@ -25,13 +25,14 @@ inline constexpr std::uint32_t ContainerInherit = 0x2;  // folders created below
 // folder also gets x (to be entered), a file never does. With an inherit
 // flag, a folder also gets the same entry as a default entry, so that what is
 // created below it later inherits the access. The ACL mask is recomputed so
-// that the entry takes effect. Returns false with `ec` set when the file
-// system keeps no access lists, the group does not exist or the change is
-// not permitted; `path` is then unchanged.
+// that the entry takes effect. A symbolic link is not followed: only a real
+// file or folder is changed. Returns false with `ec` set when the file system
+// keeps no access lists, the group does not exist, `path` is a link or no
+// file or folder, or the change is not permitted; `path` is then unchanged.
 bool GrantUsersAccess(const boost::filesystem::path& path, std::uint32_t accessMask, std::uint32_t aceFlags,
                       std::error_code& ec);
 
-// What the users group's own entry on `path` allows.
+// What the users group's own entry on `path` allows, as limited by the ACL mask.
 struct UsersAccess {
   bool read = false;
   bool write = false;

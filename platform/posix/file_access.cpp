@@ -3,6 +3,8 @@
 
 #include <acl/libacl.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <string>
 #include <grp.h>
 #include <memory>
 #include <sys/acl.h>
@@ -25,6 +27,18 @@ using AclPtr = std::unique_ptr<struct __acl_ext, AclFree>;
 using QualifierPtr = std::unique_ptr<void, AclFree>;
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// Closes a file descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { ::close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+ private:
+  int fd_;
+};
 
 bool UsersGroupId(gid_t& gid, std::error_code& ec) {
   std::vector<char> buffer(16384);
@@ -105,9 +119,22 @@ bool GrantUsersAccess(const boost::filesystem::path& path, std::uint32_t accessM
   ec.clear();
   gid_t gid = 0;
   if (!UsersGroupId(gid, ec)) return false;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  // The file is opened without following a symbolic link and changed through
+  // that descriptor only: a link planted in a folder open to all users must
+  // not aim the grant at a file elsewhere.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     ec = LastError();
+    return false;
+  }
+  const Descriptor opened(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ec = LastError();
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
+    ec = std::make_error_code(std::errc::invalid_argument);
     return false;
   }
   const bool folder = S_ISDIR(info.st_mode);
@@ -115,7 +142,7 @@ bool GrantUsersAccess(const boost::filesystem::path& path, std::uint32_t accessM
   const bool write = (accessMask & kWriteRights) != 0;
   const bool execute = folder && (read || write);
 
-  AclPtr access(acl_get_file(path.c_str(), ACL_TYPE_ACCESS));
+  AclPtr access(acl_get_fd(fd));
   if (!access) {
     ec = LastError();
     return false;
@@ -128,9 +155,12 @@ bool GrantUsersAccess(const boost::filesystem::path& path, std::uint32_t accessM
     return false;
   }
 
+  // Default entries have no descriptor call; the descriptor's own name in
+  // /proc reaches the same folder.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   AclPtr inherited;
   if (folder && (aceFlags & (access::ObjectInherit | access::ContainerInherit)) != 0) {
-    AclPtr existing(acl_get_file(path.c_str(), ACL_TYPE_DEFAULT));
+    AclPtr existing(acl_get_file(self.c_str(), ACL_TYPE_DEFAULT));
     if (!existing) {
       ec = LastError();
       return false;
@@ -148,8 +178,8 @@ bool GrantUsersAccess(const boost::filesystem::path& path, std::uint32_t accessM
 
   // The default list first: if the access list cannot be set afterwards the
   // folder is no more open than before.
-  if ((inherited && acl_set_file(path.c_str(), ACL_TYPE_DEFAULT, inherited.get()) != 0) ||
-      acl_set_file(path.c_str(), ACL_TYPE_ACCESS, access.get()) != 0) {
+  if ((inherited && acl_set_file(self.c_str(), ACL_TYPE_DEFAULT, inherited.get()) != 0) ||
+      acl_set_fd(fd, access.get()) != 0) {
     ec = LastError();
     return false;
   }
@@ -160,24 +190,38 @@ std::optional<UsersAccess> ReadUsersAccess(const boost::filesystem::path& path, 
   ec.clear();
   gid_t gid = 0;
   if (!UsersGroupId(gid, ec)) return std::nullopt;
+  // The entry's rights as they take effect: limited by the mask entry.
   auto find = [&](acl_type_t type, UsersAccess* out) -> bool {
     AclPtr acl(acl_get_file(path.c_str(), type));
     if (!acl) {
       ec = LastError();
       return false;
     }
+    bool found = false;
+    bool read = false, write = false, execute = false;
+    bool maskRead = true, maskWrite = true, maskExecute = true;
     acl_entry_t entry;
     for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl.get(), which, &entry) == 1; which = ACL_NEXT_ENTRY) {
-      if (!IsUsersEntry(entry, gid)) continue;
+      acl_tag_t tag;
       acl_permset_t perms;
-      if (out != nullptr && acl_get_permset(entry, &perms) == 0) {
-        out->read = acl_get_perm(perms, ACL_READ) == 1;
-        out->write = acl_get_perm(perms, ACL_WRITE) == 1;
-        out->execute = acl_get_perm(perms, ACL_EXECUTE) == 1;
+      if (acl_get_tag_type(entry, &tag) != 0 || acl_get_permset(entry, &perms) != 0) continue;
+      if (tag == ACL_MASK) {
+        maskRead = acl_get_perm(perms, ACL_READ) == 1;
+        maskWrite = acl_get_perm(perms, ACL_WRITE) == 1;
+        maskExecute = acl_get_perm(perms, ACL_EXECUTE) == 1;
+      } else if (IsUsersEntry(entry, gid)) {
+        found = true;
+        read = acl_get_perm(perms, ACL_READ) == 1;
+        write = acl_get_perm(perms, ACL_WRITE) == 1;
+        execute = acl_get_perm(perms, ACL_EXECUTE) == 1;
       }
-      return true;
     }
-    return false;
+    if (found && out != nullptr) {
+      out->read = read && maskRead;
+      out->write = write && maskWrite;
+      out->execute = execute && maskExecute;
+    }
+    return found;
   };
   UsersAccess result;
   if (!find(ACL_TYPE_ACCESS, &result)) return std::nullopt;

@@ -9,17 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <boost/filesystem/operations.hpp>
-
-#include "platform/machine_root.h"
-#include "platform/text.h"
+#include "platform/posix/named_objects.h"
 
 namespace platform {
-namespace fs = boost::filesystem;
-
 namespace {
-
-constexpr wchar_t kGlobalPrefix[] = L"Global\\";
 
 // One open descriptor, closed with its owner.
 class Descriptor {
@@ -40,36 +33,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-// A file name that stands for the object name: letters, digits and ".{}_-"
-// are kept, every other byte of its UTF-8 form becomes %XX, so that "\", "/"
-// and control characters never reach the file system.
-std::string EscapedFileName(std::wstring_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : ToUtf8(name)) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '.' || c == '{' || c == '}' || c == '_' || c == '-';
-    if (keep) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-// The shared lock folder, created world-writable and sticky (like /tmp) so
-// that every user can add lock files but none can remove another's.
-int OpenLockFolder() {
-  const fs::path folder = MachinePath("/run/qv");
-  boost::system::error_code ec;
-  fs::create_directories(folder.parent_path(), ec);
-  if (::mkdir(folder.c_str(), 01777) == 0) ::chmod(folder.c_str(), 01777);  // past the umask
-  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
 
 // Opens (creating if needed) the lock file `name` in the folder; -1 on failure.
 int OpenLockFile(int folder, const std::string& name) {
@@ -96,18 +59,10 @@ struct NamedMutex::Handle {
   Descriptor fd;
 };
 
-NamedMutex::NamedMutex(std::wstring_view name, bool takeAtCreation, bool global) {
-  std::string fileName;
-  if (global) {
-    fullName_ = kGlobalPrefix;
-    fullName_ += name;
-    fileName = EscapedFileName(fullName_);
-  } else {
-    // A per-user name: the user id keeps users apart in the shared folder.
-    fullName_ = name;
-    fileName = "Local." + std::to_string(::geteuid()) + "." + EscapedFileName(name);
-  }
-  Descriptor folder(OpenLockFolder());
+NamedMutex::NamedMutex(std::wstring_view name, bool takeAtCreation, bool global)
+    : fullName_(posix::NamedObjectFullName(name, global)) {
+  const std::string fileName = posix::NamedObjectFileName(name, global);
+  Descriptor folder(posix::OpenNamedObjectFolder());
   if (folder.Get() >= 0) {
     Descriptor file(OpenLockFile(folder.Get(), fileName));
     struct stat status {};

@@ -17,7 +17,7 @@ qv::imemstream LoadResourceStream(std::uint32_t type, std::uint32_t name) {
   return qv::imemstream(reinterpret_cast<const char*>(view->data), view->size);
 }
 
-qv::imemstream OpenPayload() { return LoadResourceStream(PayloadResourceType, PayloadResourceName); }
+qv::imemstream OpenPayload() { return LoadResourceStream(platform::restype::Payload, platform::resname::Payload); }
 
 bool CheckPayload(std::istream& stream) {
   try {

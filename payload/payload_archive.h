@@ -32,8 +32,6 @@ struct PayloadEntry {
   std::uint32_t Crc32 = 0;
 };
 
-inline constexpr std::uint32_t PayloadResourceType = 260;
-inline constexpr std::uint32_t PayloadResourceName = 134;
 // Bytes of the fixed part of a header (HeaderLength and EntryCount) and of a record without its texts.
 inline constexpr std::uint64_t PayloadHeaderFixedSize = 12;
 inline constexpr std::uint64_t PayloadRecordFixedSize = 24;
@@ -45,7 +43,8 @@ inline constexpr std::uint64_t MaxPayloadHeaderLength = 64ull << 20;
 // A missing or empty resource gives an empty stream; no error is raised.
 qv::imemstream LoadResourceStream(std::uint32_t type, std::uint32_t name);
 
-// The setup program's payload: LoadResourceStream(260, 134).
+// The setup program's payload: resource type 260 (platform::restype::Payload),
+// name 134 (platform::resname::Payload).
 qv::imemstream OpenPayload();
 
 // Whether the whole payload decompresses, from the stream's current position,

@@ -33,9 +33,12 @@ class FolderPickerWindow {
   virtual void SetEditText(std::wstring_view text) = 0;
   virtual std::wstring EditText() const = 0;
   virtual void SelectAllEditText() = 0;
-  // As if the user pressed the button (keyboard, tests).
+  // As if the user pressed the button (keyboard, tests); nothing once the
+  // picker has closed.
   virtual void PressOK() = 0;
   virtual void PressCancel() = 0;
+  // True until OK or Cancel has closed the picker.
+  virtual bool IsOpen() const = 0;
 };
 
 class FolderPickerEvents {

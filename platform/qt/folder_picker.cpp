@@ -135,7 +135,7 @@ class FolderPickerDialog : public QDialog, public FolderPickerWindow {
   }
 
   void PressOK() override {
-    if (!ok_->isEnabled()) return;
+    if (closed_ || !ok_->isEnabled()) return;
     if (edit_ == nullptr) {
       result_ = Selection();
       if (result_) done(Accepted);
@@ -154,8 +154,16 @@ class FolderPickerDialog : public QDialog, public FolderPickerWindow {
   }
 
   void PressCancel() override {
+    if (closed_) return;
     result_.reset();
     done(Rejected);
+  }
+
+  bool IsOpen() const override { return !closed_; }
+
+  void done(int code) override {
+    closed_ = true;
+    QDialog::done(code);
   }
 
   void reject() override { PressCancel(); }
@@ -228,6 +236,7 @@ class FolderPickerDialog : public QDialog, public FolderPickerWindow {
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   std::optional<fs::path> result_;
+  bool closed_ = false;
 };
 
 }  // namespace

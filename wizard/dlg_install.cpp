@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "app/install_settings.h"
-#include "app/product.h"
+#include "engine/install_summary.h"
 #include "app/strings.h"
 #include "platform/data_exchange.h"
 #include "platform/dialog_controls.h"
-#include "wizard/folder_path.h"
 #include "wizard/wizard_ids.h"
 
 CDlgInstall::CDlgInstall(InstallWorker& worker) : WizardPage(dlg::Install), worker_(worker) {}
@@ -26,15 +25,9 @@ void CDlgInstall::DoDataExchange(platform::DataExchange& dx) {
 }
 
 void CDlgInstall::WriteSummary() {
-  const InstallSettings& settings = Settings();
   platform::EditControl log(*this, ctl::LogBox);
   log.SetText(L"");
-  AppendLog(LoadLocalizedString(str::ProductInstallation, {ProductDisplayName(true)}) + L"\r\n", false);
-  AppendLog(LoadLocalizedString(str::InstallationOptions), true);
-  AppendLog(LoadLocalizedString(str::SummaryFolder, {QuoteSpaces(settings.InstallFolder)}) + L"\r\n", false);
-  if (settings.CreateMenuShortcut)
-    AppendLog(LoadLocalizedString(str::SummaryMenu, {QuoteSpaces(settings.ShortcutFolder)}) + L"\r\n", false);
-  if (settings.CreateDesktopShortcut) AppendLog(LoadLocalizedString(str::SummaryDesktop) + L"\r\n", false);
+  WriteInstallSummary(*this, Settings());
   // Back to the first line; stops should the box refuse to scroll.
   for (int first = log.GetFirstVisibleLine(); first != 0;) {
     log.LineScroll(-1);

@@ -124,12 +124,6 @@ std::optional<std::wstring> RelativePath(std::wstring_view from, std::wstring_vi
 
 bool IsRelativePath(std::wstring_view path) { return !fs::path(std::wstring(path)).is_absolute(); }
 
-std::wstring QuoteSpaces(std::wstring_view path) {
-  std::wstring text(path);
-  if (text.find(L' ') == std::wstring::npos || !FitsPathBuffer(text) || !FitsPathBuffer(text + L"\"\"")) return text;
-  return L"\"" + text + L"\"";
-}
-
 bool HasOnlyPathCharacters(std::wstring_view text) {
   for (const wchar_t c : text)
     if (c < 0x20 || c == L'"' || c == L'<' || c == L'>' || c == L'|' || c == L'*' || c == L'?') return false;

@@ -53,10 +53,6 @@ std::optional<std::wstring> RelativePath(std::wstring_view from, std::wstring_vi
 // True for a relative path (an empty text is relative).
 bool IsRelativePath(std::wstring_view path);
 
-// `path` between double quotes when it contains a blank and the quoted text
-// still fits a path buffer (PathQuoteSpaces); otherwise unchanged.
-std::wstring QuoteSpaces(std::wstring_view path);
-
 // True when every character may appear in a path and none is a wildcard:
 // no control character, none of " < > | and no * or ?.
 bool HasOnlyPathCharacters(std::wstring_view text);

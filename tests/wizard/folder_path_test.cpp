@@ -85,15 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RelativeCase{L"share", L"/usr", std::nullopt},
                       RelativeCase{L"/usr", L"/" + std::wstring(259, L'z'), std::nullopt}));
 
-TEST(FolderPath, QuotesPathsWithBlanksWhenTheQuotesFit) {
-  EXPECT_EQ(QuoteSpaces(L"/opt/Quorvane"), L"/opt/Quorvane");
-  EXPECT_EQ(QuoteSpaces(L"/opt/Tessorand 5"), L"\"/opt/Tessorand 5\"");
-  const std::wstring fits = L"/a b" + std::wstring(253, L'c');  // 257 characters
-  EXPECT_EQ(QuoteSpaces(fits), L"\"" + fits + L"\"");
-  const std::wstring tooLong = fits + L"c";
-  EXPECT_EQ(QuoteSpaces(tooLong), tooLong);
-}
-
 TEST(FolderPath, PathCharactersExcludeWildcardsAndInvalidOnes) {
   EXPECT_TRUE(HasOnlyPathCharacters(L"/opt/Tessorand 5/é-ü_(1).dat"));
   for (const wchar_t* bad : {L"a*b", L"a?b", L"a\"b", L"a<b", L"a>b", L"a|b", L"a\tb", L"a\nb"})

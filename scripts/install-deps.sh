@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libicu-dev libsqlite3-dev libacl1-dev acl
   libgtest-dev libgmock-dev
+  time
   xauth xvfb
 )
 

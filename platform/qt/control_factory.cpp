@@ -155,10 +155,14 @@ QString ToQDisplayText(std::wstring_view text) {
 void SetEditReadOnly(QWidget* edit, bool readOnly) {
   if (auto* line = qobject_cast<QLineEdit*>(edit))
     line->setReadOnly(readOnly);
-  else if (auto* text = qobject_cast<QPlainTextEdit*>(edit))
+  else if (auto* text = qobject_cast<QPlainTextEdit*>(edit)) {
     text->setReadOnly(readOnly);
-  else
+    // Like the system's read-only boxes, it keeps a caret, so that the keys
+    // reach the ends of lines wider than the box.
+    if (readOnly) text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  } else {
     return;
+  }
   // A read-only box shows the window's colour behind its text, as the
   // system's read-only edit boxes do.
   QPalette palette = edit->parentWidget() ? edit->parentWidget()->palette() : edit->palette();

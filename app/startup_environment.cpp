@@ -1,9 +1,12 @@
 #include "app/startup_environment.h"
 
+#include "app/environment_checks.h"
 #include "app/fatal_error.h"
 #include "app/framework_message_box.h"
+#include "app/previous_installation.h"
 #include "app/product.h"
 #include "app/static_init.h"
+#include "payload/uninstall_log.h"
 #include "platform/security.h"
 #include "platform/shell_folders.h"
 
@@ -14,25 +17,29 @@ bool SystemStartupEnvironment::TakeInstallerMutex(platform::NamedMutex& mutex) {
 LanguageCode SystemStartupEnvironment::DetectLanguage() { return ::DetectLanguage(ProductLanguages); }
 
 std::optional<platform::RegValue> SystemStartupEnvironment::ReadRememberedLanguage() {
-  const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + ProductRegistryName();
   std::error_code ec;
-  std::optional<platform::RegistryKey> uninstall = platform::RegistryKey::Open(key, false, ec);
+  std::optional<platform::RegistryKey> uninstall = platform::RegistryKey::Open(ProductUninstallKeyPath(), false, ec);
   if (!uninstall) return std::nullopt;
   return uninstall->QueryValue(L"QvLanguage", ec);
 }
 
 bool SystemStartupEnvironment::IsUserAdministrator() { return platform::IsUserAdministrator(); }
 
-std::uint32_t SystemStartupEnvironment::CountRunningInstances() { return 0; }
+std::uint32_t SystemStartupEnvironment::CountRunningInstances() { return ::CountRunningInstances(); }
 
-PreviousInstallation SystemStartupEnvironment::DetectPreviousInstallation() { return {}; }
+PreviousInstallation SystemStartupEnvironment::DetectPreviousInstallation() {
+  return ::DetectPreviousInstallation();
+}
 
-std::optional<boost::filesystem::path> SystemStartupEnvironment::FindPreviousUninstallLog() { return std::nullopt; }
+std::optional<boost::filesystem::path> SystemStartupEnvironment::FindPreviousUninstallLog() {
+  boost::filesystem::path log = ::FindPreviousUninstallLog();
+  if (log.empty()) return std::nullopt;
+  return log;
+}
 
-void SystemStartupEnvironment::ReadUninstallLog(const std::optional<boost::filesystem::path>&,
+void SystemStartupEnvironment::ReadUninstallLog(const std::optional<boost::filesystem::path>& log,
                                                 InstallJournal& journal) {
-  journal.PreviousInstallFolder.clear();
-  journal.PreviousShortcutFolder.clear();
+  ::ReadUninstallLog(journal, log);
 }
 
 void SystemStartupEnvironment::RunWizard() {}

@@ -52,11 +52,11 @@ class StartupEnvironment {
   virtual std::optional<boost::filesystem::path> SpecialFolder(int csidl) = 0;
 };
 
-// The machine's services. Those that later parts of the program bring are
-// placeholders until then: CountRunningInstances answers 0 (as when the
-// product-instance semaphore cannot be created, so the test passes), no
-// previous installation is found, no uninstall log is found and reading one
-// only empties the previous folders, and the wizard shows nothing.
+// The machine's services: the product-instance counter
+// (app/environment_checks.h), the detection of a previous installation and
+// its log (app/previous_installation.h), the log reader
+// (payload/uninstall_log.h). The wizard is a placeholder until the wizard
+// brings it: it shows nothing.
 class SystemStartupEnvironment : public StartupEnvironment {
  public:
   bool ProcessorCheckPassed() override;

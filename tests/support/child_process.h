@@ -10,6 +10,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <grp.h>
 #include <sys/types.h>
@@ -43,6 +44,35 @@ inline std::string ReadAll(int fd) {
 inline bool BecomeNobody() {
   return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
          ::setresuid(kNobody, kNobody, kNobody) == 0;
+}
+
+// Runs `program` with `args` as user 65534, its standard output and error
+// collected into `output`; returns its exit status (-1 when it did not exit
+// normally, 120 when the user could not be switched, 121 when it could not
+// be started).
+inline int RunProgramAsNobody(const std::string& program, const std::vector<std::string>& args,
+                              std::string& output) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::dup2(fds[1], 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (!BecomeNobody()) ::_exit(120);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(121);
+  }
+  ::close(fds[1]);
+  output = ReadAll(fds[0]);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct ChildReport {

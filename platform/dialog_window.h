@@ -105,7 +105,9 @@ class DialogWindow {
   // A control `id` notified `code`. Default: button 1 runs OnOK, button 2
   // OnCancel. Returns true when handled.
   virtual bool OnCommand(int id, int code);
-  // A system-menu command. Default: kSysClose is handled like Escape.
+  // A system-menu command. Default: kSysClose is handled like Escape;
+  // minimise, maximise and restore act on a top-level window, whose size and
+  // position a maximise leaves unchanged.
   virtual void OnSysCommand(unsigned command);
   // Runs DoDataExchange in the direction `save`; false when an exchange
   // refused the data (it has reported why and focused its control).

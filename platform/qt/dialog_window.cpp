@@ -247,7 +247,25 @@ bool DialogWindow::OnCommand(int id, int code) {
 }
 
 void DialogWindow::OnSysCommand(unsigned command) {
-  if ((command & 0xFFF0) == kSysClose && impl_) RequestClose(*impl_);
+  QWidget* window = WindowOf(impl_.get());
+  if (window == nullptr) return;
+  switch (command & 0xFFF0) {
+    case kSysClose:
+      RequestClose(*impl_);
+      break;
+    case kSysMinimize:
+      if (impl_->topLevel) window->showMinimized();
+      break;
+    case kSysMaximize:
+      // A dialog without a sizing border keeps its size (see changeEvent).
+      if (impl_->topLevel) window->showMaximized();
+      break;
+    case kSysRestore:
+      if (impl_->topLevel) window->showNormal();
+      break;
+    default:
+      break;
+  }
 }
 
 bool DialogWindow::UpdateData(bool save) {

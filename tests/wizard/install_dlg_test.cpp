@@ -462,5 +462,22 @@ TEST_F(FrameTest, AboutItemOpensTheAboutBoxInTheCurrentLanguage) {
   }
 }
 
+TEST_F(FrameTest, AboutItemOfARightToLeftLanguageLeadsWithTheEllipsis) {
+  SetCurrentLanguage(16);  // Hebrew
+  ASSERT_TRUE(CurrentLanguage().RightToLeft());
+  EXPECT_EQ(CInstallDlg::AboutItemText(), L"..." + LoadLocalizedString(str::AboutItem, {InstallerTitle(false)}));
+  SetCurrentLanguage(kEnglish);
+  EXPECT_EQ(CInstallDlg::AboutItemText(), L"&About 'Installer'...");
+}
+
+TEST_F(FrameTest, MaximisingKeepsSizeAndPosition) {
+  Open();
+  const Rect before = frame->WindowRect();
+  frame->OnSysCommand(platform::kSysMaximize);
+  platform::ProcessPendingMessages();
+  EXPECT_EQ(frame->WindowRect(), before);
+  EXPECT_TRUE(frame->IsWindowVisible());
+}
+
 }  // namespace
 }  // namespace qvtest

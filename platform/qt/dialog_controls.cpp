@@ -99,10 +99,18 @@ void EditControl::SetSel(int start, int end) {
   }
   auto* edit = DialogWindowAccess::Control<QPlainTextEdit>(dialog_, id_);
   if (edit == nullptr) return;
-  const QString text = edit->toPlainText();
+  // Each toolkit character counts once or (a line break) twice; a position
+  // beyond twice the length is the end without looking at the text, which
+  // keeps appending to a long log cheap.
   QTextCursor cursor(edit->document());
-  const int from = start < 0 ? static_cast<int>(text.size()) : ToolkitPosition(text, start);
-  const int to = end < 0 ? static_cast<int>(text.size()) : ToolkitPosition(text, end);
+  cursor.movePosition(QTextCursor::End);
+  const int length = cursor.position();
+  const auto position = [&](int counted) {
+    if (counted < 0 || counted >= 2 * length) return length;
+    return ToolkitPosition(edit->toPlainText(), counted);
+  };
+  const int from = position(start);
+  const int to = position(end);
   cursor.setPosition(from);
   cursor.setPosition(to, QTextCursor::KeepAnchor);
   edit->setTextCursor(cursor);

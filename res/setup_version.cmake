@@ -13,5 +13,5 @@ set(QV_SETUP_STRINGS
   "InternalName=Install"
   "OriginalFilename=InstallTessorand5.01a.exe"
   "ApplicationId=Tessorand5"
-  "LegalCopyright=Copyright © 2026 Quorvane. All rights reserved."
+  "LegalCopyright=Copyright © 2026 Quorvane"
 )

@@ -24,6 +24,8 @@ constexpr CodeText kTexts[] = {
     {5, L"Access is denied."},
     {32, L"The process cannot access the file because it is being used by another process."},
     {112, L"There is not enough space on the disk."},
+    {161, L"The specified path is invalid."},
+    {206, L"The filename or extension is too long."},
     {ErrorBusy, L"The requested resource is in use."},
     {EFail, L"Unspecified error"},
     {EUnexpected, L"Catastrophic failure"},

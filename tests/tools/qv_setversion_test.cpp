@@ -201,7 +201,7 @@ TEST_F(SetVersionTest, TheBuiltSetupProgramIsStamped) {
             "String 040004b0 InternalName: Install\n"
             "String 040004b0 OriginalFilename: InstallTessorand5.01a.exe\n"
             "String 040004b0 ApplicationId: Tessorand5\n"
-            "String 040004b0 LegalCopyright: Copyright \u00A9 2026 Quorvane. All rights reserved.\n");
+            "String 040004b0 LegalCopyright: Copyright \u00A9 2026 Quorvane\n");
 }
 
 // The reader used by the About box and the error caption sees the stamp.
@@ -217,7 +217,7 @@ TEST_F(SetVersionTest, TheBuiltSetupProgramReadsAsInstall204a) {
   EXPECT_EQ(info.StringValue(L"InternalName"), L"Install");
   EXPECT_EQ(info.StringValue(L"OriginalFilename"), L"InstallTessorand5.01a.exe");
   EXPECT_EQ(info.StringValue(L"ApplicationId"), L"Tessorand5");
-  EXPECT_EQ(info.StringValue(L"LegalCopyright"), L"Copyright \u00A9 2026 Quorvane. All rights reserved.");
+  EXPECT_EQ(info.StringValue(L"LegalCopyright"), L"Copyright \u00A9 2026 Quorvane");
 }
 
 }  // namespace

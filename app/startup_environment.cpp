@@ -6,9 +6,13 @@
 #include "app/previous_installation.h"
 #include "app/product.h"
 #include "app/static_init.h"
+#include "engine/install_steps.h"
+#include "engine/install_worker.h"
+#include "payload/payload_archive.h"
 #include "payload/uninstall_log.h"
 #include "platform/security.h"
 #include "platform/shell_folders.h"
+#include "wizard/run_wizard.h"
 
 bool SystemStartupEnvironment::ProcessorCheckPassed() { return ::ProcessorCheckPassed(); }
 
@@ -42,7 +46,11 @@ void SystemStartupEnvironment::ReadUninstallLog(const std::optional<boost::files
   ::ReadUninstallLog(journal, log);
 }
 
-void SystemStartupEnvironment::RunWizard() {}
+void SystemStartupEnvironment::RunWizard() {
+  SystemInstallSteps steps;
+  ProductInstallWorker worker(Settings(), steps, OpenPayload);
+  ::RunWizard(worker);
+}
 
 void SystemStartupEnvironment::ShowFatalError(std::uint32_t code) { ::ShowFatalError(code); }
 

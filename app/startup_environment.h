@@ -55,8 +55,8 @@ class StartupEnvironment {
 // The machine's services: the product-instance counter
 // (app/environment_checks.h), the detection of a previous installation and
 // its log (app/previous_installation.h), the log reader
-// (payload/uninstall_log.h). The wizard is a placeholder until the wizard
-// brings it: it shows nothing.
+// (payload/uninstall_log.h), and the wizard (wizard/run_wizard.h), whose
+// progress page installs through ProductInstallWorker (engine/install_worker.h).
 class SystemStartupEnvironment : public StartupEnvironment {
  public:
   bool ProcessorCheckPassed() override;

@@ -36,7 +36,9 @@ class InstallSteps {
   virtual bool RunProductRegistration(const std::wstring& mainProgramPath, InstallSettings& settings) = 0;
 };
 
-// The steps of this machine.
+// The steps of this machine: engine/temporary_folder.h, engine/shortcuts.h,
+// engine/uninstall_registration.h, app/previous_installation.h and
+// engine/registration_run.h.
 class SystemInstallSteps : public InstallSteps {
  public:
   bool CreateTemporaryFolderName(InstallSettings& settings, std::wstring& errorText) override;

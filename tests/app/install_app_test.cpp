@@ -317,6 +317,12 @@ TEST_F(InstallAppTest, TheSettingsAreCurrentWhileTheApplicationObjectLives) {
 
 // The machine's own services, in a machine root: the real registry, shell
 // folders, mutex and administrator test (the tests run as root).
+// Start-up on the machine, up to the wizard, which these tests leave out.
+class MachineWithoutWizard : public SystemStartupEnvironment {
+ public:
+  void RunWizard() override {}
+};
+
 TEST_F(InstallAppTest, OnTheMachineTheRememberedLanguageComesFromTheRegistry) {
   if (::geteuid() != 0) GTEST_SKIP() << "start-up on the machine needs administrator rights";
   qvtest::ScopedLocaleEnvironment german("de_DE.UTF-8");
@@ -327,7 +333,7 @@ TEST_F(InstallAppTest, OnTheMachineTheRememberedLanguageComesFromTheRegistry) {
     ASSERT_TRUE(key) << ec.message();
     ASSERT_TRUE(key->SetValue(L"QvLanguage", platform::RegValue::FromDword(3), ec)) << ec.message();
   }
-  SystemStartupEnvironment machine;
+  MachineWithoutWizard machine;
   EXPECT_EQ(machine.DetectLanguage(), kGerman);
   std::optional<CInstallApp> app;
   SystemProcessStart start([&] { app.emplace(machine); });
@@ -346,7 +352,7 @@ TEST_F(InstallAppTest, OnTheMachineTheRememberedLanguageComesFromTheRegistry) {
 TEST_F(InstallAppTest, OnTheMachineAMissingUninstallKeyKeepsTheDetectedLanguage) {
   if (::geteuid() != 0) GTEST_SKIP() << "start-up on the machine needs administrator rights";
   qvtest::ScopedLocaleEnvironment german("de_DE.UTF-8");
-  SystemStartupEnvironment machine;
+  MachineWithoutWizard machine;
   EXPECT_FALSE(machine.ReadRememberedLanguage());
   std::optional<CInstallApp> app;
   SystemProcessStart start([&] { app.emplace(machine); });

@@ -124,7 +124,9 @@ TEST_F(SetupProgramTest, AMissingUserLocaleDoesNotStopTheProgram) {
     qvtest::ScopedLocaleEnvironment missing(row.lcAll, nullptr, row.lang);
     std::string output;
     EXPECT_EQ(qvtest::RunProgram(qvtest::BuiltProgram(kSetup), {"--unattended"}, &output), 1) << output;
-    EXPECT_EQ(output, "");
+    // The unattended run gets as far as the installation, which has no payload here.
+    EXPECT_THAT(output, HasSubstr("Preparing Installation...Failed\n"));
+    EXPECT_THAT(output, ::testing::Not(HasSubstr("Initialization Error")));
   }
 }
 

@@ -90,15 +90,20 @@ bool ProductInstallWorker::WriteLog(ProgressView& view) {
   return WriteUninstallLog(settings_.Journal, *logPath, settings_.InstallFolder, settings_.ShortcutFolder);
 }
 
-// Clears every write permission, the read-only attribute of this platform.
+// The read-only attribute of this platform is the absence of every write
+// permission. The two files are programs, which here need the execute
+// permission to run at all (the registration run, the shortcuts, the
+// uninstaller): whoever may read them may run them.
 void ProductInstallWorker::MarkReadOnly(const std::wstring& path) {
   if (path.empty()) return;
   boost::system::error_code ec;
   const fs::file_status status = fs::status(fs::path(path), ec);
-  if (ec || !fs::exists(status)) return;
+  if (ec || !fs::is_regular_file(status)) return;
+  const fs::perms mode = status.permissions();
+  const fs::perms readers = mode & (fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const fs::perms runnable = static_cast<fs::perms>(static_cast<unsigned>(readers) >> 2);
   fs::permissions(fs::path(path),
-                  fs::perms::remove_perms | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  ec);
+                  (mode & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) | runnable, ec);
 }
 
 void ProductInstallWorker::StartStep(ProgressView& view, int textId) {

@@ -2,7 +2,7 @@
 // The installation behind the progress page's Install button: names the
 // temporary folder, extracts the payload with the journal recording every
 // change (undone on failure), marks the main program and the uninstaller
-// read-only, creates the shortcuts, registers the product, writes the
+// read-only (and runnable), creates the shortcuts, registers the product, writes the
 // uninstall log (which commits the journal) and deletes its temporary files.
 // Every report goes to the view: its log gets each step's title followed by
 // "OK" or "Failed", its status line the current step. No message box, no

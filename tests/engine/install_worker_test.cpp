@@ -264,10 +264,14 @@ TEST_F(InstallWorkerTest, ANormalInstallationWritesTheLinesOfThePage) {
                           "registration run /opt/Quorvane/Tessorand 5/Tessorand.exe", "delete temporary files"));
   EXPECT_EQ(view.MainProgramPath, InRoot("/opt/Quorvane/Tessorand 5/Tessorand.exe").wstring());
   EXPECT_EQ(view.UninstallerPath, InRoot("/opt/Quorvane/Tessorand 5/Uninstall.exe").wstring());
-  // The main program and the uninstaller are read-only; the other files not.
-  EXPECT_EQ(ModeOf(view.MainProgramPath) & 0222, 0u);
-  EXPECT_EQ(ModeOf(view.UninstallerPath) & 0222, 0u);
-  EXPECT_NE(ModeOf(InRoot("/opt/Quorvane/Tessorand 5/Lang/fr.dat")) & 0200, 0u);
+  // The main program and the uninstaller are read-only programs; the other
+  // files stay as the extraction wrote them.
+  const mode_t data = ModeOf(InRoot("/opt/Quorvane/Tessorand 5/Lang/fr.dat"));
+  EXPECT_NE(data & 0200, 0u);
+  EXPECT_EQ(data & 0111, 0u);
+  const mode_t program = (data & 0444) | ((data & 0444) >> 2);
+  EXPECT_EQ(ModeOf(view.MainProgramPath), program);
+  EXPECT_EQ(ModeOf(view.UninstallerPath), program);
 }
 
 TEST_F(InstallWorkerTest, TheLogIsWrittenBesideTheUninstallerAndCommitsTheJournal) {

@@ -17,19 +17,20 @@ std::optional<LanguageCode> LanguageNamed(const std::string& name) {
 }
 
 // A folder given on the command line: absolute, without control characters,
-// and short enough for the shell's path buffers.
-bool UsableFolder(const std::wstring& folder, std::string& reason) {
+// and short enough for the shell's path buffers. The command line is read
+// before the process has its locale, so nothing here converts through it.
+bool UsableFolder(const std::string& value, std::string& reason) {
+  const std::wstring folder = platform::FromUtf8(value);
   for (const wchar_t c : folder)
     if (c < 0x20) {
       reason = "holds a control character";
       return false;
     }
-  const boost::filesystem::path path(folder);
-  if (!path.is_absolute()) {
+  if (!boost::filesystem::path(value).is_absolute()) {
     reason = "is not an absolute path";
     return false;
   }
-  if (!platform::FitsMaxPath(path)) {
+  if (platform::ToUtf16(folder).size() >= platform::MaxPath) {
     reason = "is too long";
     return false;
   }
@@ -92,7 +93,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       }
       folder = platform::FromUtf8(*value);
       std::string reason;
-      if (!UsableFolder(*folder, reason)) {
+      if (!UsableFolder(*value, reason)) {
         error = "the folder of '" + argument + "' (" + *value + ") " + reason;
         return std::nullopt;
       }

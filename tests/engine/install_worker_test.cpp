@@ -432,6 +432,22 @@ TEST_F(InstallWorkerTest, WithoutShortcutsThereIsNoShortcutLine) {
   EXPECT_THAT(steps_.calls, Not(::testing::Contains(HasSubstr("shortcuts"))));
 }
 
+// Entry kinds the installer does not know are ordinary files.
+TEST_F(InstallWorkerTest, AnUnknownKindIsWrittenAndJournalledAsAnOrdinaryFile) {
+  WriteFile(Install() / "plugin.dat", "older plugin");
+  RecordingView view;
+  ASSERT_TRUE(Run({{L"plugin.dat", L"<InstallPath>", "plugin", 9, std::nullopt},
+                   {L"Uninstall.exe", L"<InstallPath>", "u", 2, std::nullopt}},
+                  view));
+  EXPECT_EQ(ReadFile(Install() / "plugin.dat"), "plugin");
+  EXPECT_EQ(Lines(view)[2], "Copying File  /opt/Quorvane/Tessorand/plugin.dat...OK");
+  InstallJournal read;
+  ReadUninstallLog(read, Install() / "Uninstall.ulog");
+  ASSERT_EQ(read.PreviousRecords.size(), 2u);
+  EXPECT_EQ(read.PreviousRecords[0].Path, (Install() / "plugin.dat").wstring());
+  EXPECT_EQ(read.PreviousRecords[0].EntryKind, 0);
+}
+
 // An update skips the files meant for a first installation, silently; every
 // other state writes them.
 TEST_F(InstallWorkerTest, AnUpdateSkipsFirstInstallOnlyFilesWithoutALine) {

@@ -37,8 +37,15 @@ bool ProductInstallWorker::Install(ProgressView& view) {
 
   std::vector<std::wstring> temporaryFiles;
   view.ShowProgress();
-  const bool installed = Extract(view, temporaryFiles);
-  if (installed) AfterExtraction(view);
+  bool installed = false;
+  try {
+    installed = Extract(view, temporaryFiles);
+    if (installed) AfterExtraction(view);
+  } catch (...) {
+    // Whatever breaks out of the installation, its temporary files go.
+    steps_.DeleteTemporaryFiles(settings_.TemporaryFolder, temporaryFiles);
+    throw;
+  }
   steps_.DeleteTemporaryFiles(settings_.TemporaryFolder, temporaryFiles);
   return installed;
 }
@@ -49,7 +56,16 @@ bool ProductInstallWorker::Extract(ProgressView& view, std::vector<std::wstring>
                               settings_.TemporaryFolder};
   qv::imemstream payload = payload_();
   ExtractionHandler handler(settings_, view, payload, temporaryFiles);
-  if (ExtractPayload(payload, paths, handler.Handler())) return true;
+  bool extracted = false;
+  try {
+    extracted = ExtractPayload(payload, paths, handler.Handler());
+  } catch (...) {
+    // The extraction reports its own errors; this is one that broke out of
+    // the report itself. The machine is put back before it goes on.
+    unrestored_ = settings_.Journal.Rollback();
+    throw;
+  }
+  if (extracted) return true;
   // The status line keeps the failure the handler showed.
   unrestored_ = settings_.Journal.Rollback();
   return false;

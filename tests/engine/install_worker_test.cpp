@@ -73,6 +73,7 @@ mode_t ModeOf(const fs::path& path) {
 class RecordingView : public ProgressView {
  public:
   void AppendLog(std::wstring_view text, bool asSeparator) override {
+    if (failOnFailedLine && text.find(L"Failed") != std::wstring_view::npos) throw std::runtime_error("view broken");
     log += text.empty() || asSeparator ? L"[" + std::wstring(text) + L"]\r\n" : std::wstring(text);
   }
   void SetStatus(std::wstring_view text) override { status = text; }
@@ -112,6 +113,7 @@ class RecordingView : public ProgressView {
   std::vector<std::string> progress;
   int drains = 0;
   int failAtDrain = 0;
+  bool failOnFailedLine = false;
 };
 
 // The steps around the payload: the temporary folder is the machine's own;
@@ -336,6 +338,20 @@ TEST_F(InstallWorkerTest, AFailureAtAnyPointOfTheExtractionLosesNothing) {
   }
   EXPECT_GT(failures, 15) << "begin, progress, five files, end";
   EXPECT_EQ(ReadFile(Install() / "Data/Deep/third.dat"), qvtest::NoiseBytes(20000, 3));
+}
+
+// Even an error that breaks out of the failure report (the view itself
+// fails) leaves the machine as it was before it reaches the caller.
+TEST_F(InstallWorkerTest, AnErrorThatEscapesTheExtractionIsUndoneFirst) {
+  OlderInstallation();
+  const auto before = Snapshot(Root());
+  std::vector<FileSpec> files = {{L"helper.bin", L"<Temporary>", "helper", 5, std::nullopt}};
+  for (const FileSpec& file : FiveFiles(true)) files.push_back(file);
+  RecordingView view;
+  view.failOnFailedLine = true;
+  EXPECT_THROW(Run(files, view), std::runtime_error);
+  EXPECT_EQ(Snapshot(Root()), before);
+  EXPECT_THAT(steps_.calls, ElementsAre("temporary folder", "delete temporary files"));
 }
 
 // A file that is there but cannot be backed up (the temporary directory is

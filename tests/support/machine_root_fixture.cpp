@@ -10,7 +10,7 @@
 namespace qvtest {
 namespace fs = boost::filesystem;
 
-void MachineRootTest::SetUp() {
+MachineRootTest::MachineRootTest() {
   if (const char* old = std::getenv("QV_MACHINE_ROOT")) {
     hadRoot_ = true;
     savedRoot_ = old;
@@ -22,7 +22,7 @@ void MachineRootTest::SetUp() {
   setenv("QV_MACHINE_ROOT", root_.c_str(), 1);
 }
 
-void MachineRootTest::TearDown() {
+MachineRootTest::~MachineRootTest() {
   if (hadRoot_)
     setenv("QV_MACHINE_ROOT", savedRoot_.c_str(), 1);
   else

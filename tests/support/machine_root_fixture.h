@@ -1,6 +1,9 @@
 #pragma once
 // A fresh, empty machine root for one test: QV_MACHINE_ROOT points at a new
 // temporary folder while the test runs, and the folder is removed afterwards.
+// The root is set in the constructor, before the members of a derived fixture
+// are built, so that objects which resolve locations when they are made (the
+// installer mutex of InstallSettings, for one) land inside the root too.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +14,10 @@ namespace qvtest {
 
 class MachineRootTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  MachineRootTest();
+  ~MachineRootTest() override;
+  void SetUp() override {}
+  void TearDown() override {}
 
   // The root folder of this test.
   const boost::filesystem::path& Root() const { return root_; }

@@ -1,12 +1,26 @@
 #include "app/environment_checks.h"
 
+#include <memory>
+
+#include <boost/filesystem/path.hpp>
+
+#include "platform/machine_root.h"
+
 ProductInstanceCounter::ProductInstanceCounter() : semaphore_(ProductInstanceCounterName) {
   if (semaphore_.Release()) held_ = 1;
 }
 
 ProductInstanceCounter& ProductInstanceCounter::Instance() {
-  static ProductInstanceCounter counter;
-  return counter;
+  // The counter belongs to the machine: a program that moves to another
+  // machine root (only test programs do) gets that machine's counter.
+  static std::unique_ptr<ProductInstanceCounter> counter;
+  static boost::filesystem::path root;
+  if (!counter || root != platform::MachineRoot()) {
+    counter.reset();
+    root = platform::MachineRoot();
+    counter = std::make_unique<ProductInstanceCounter>();
+  }
+  return *counter;
 }
 
 std::uint32_t ProductInstanceCounter::CountRunningInstances() {

@@ -30,7 +30,8 @@ class ProductInstanceCounter {
   ProductInstanceCounter& operator=(const ProductInstanceCounter&) = delete;
 
   // The process's one counter, created on first use and kept until the
-  // process ends.
+  // process ends (one for each machine root, which only test programs
+  // change).
   static ProductInstanceCounter& Instance();
 
   // How many holders the counter has, this process included: one count is

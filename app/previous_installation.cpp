@@ -7,6 +7,7 @@
 
 #include "app/file_version_info.h"
 #include "app/product.h"
+#include "platform/machine_root.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 
@@ -50,9 +51,15 @@ std::wstring ReadInstalledProgramPath() {
   return *path;
 }
 
-const std::wstring& InstalledProgramPath() {
-  static const std::wstring path = ReadInstalledProgramPath();
-  return path;
+std::wstring InstalledProgramPath() {
+  struct Cached {
+    fs::path root;
+    std::wstring path;
+  };
+  static std::optional<Cached> cached;
+  const fs::path root = platform::MachineRoot();
+  if (!cached || cached->root != root) cached = Cached{root, ReadInstalledProgramPath()};
+  return cached->path;
 }
 
 bool RecordInstalledProgramPath(const std::wstring& path) {

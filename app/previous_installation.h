@@ -34,8 +34,9 @@ std::wstring ProductUninstallKeyPath();
 // that no longer exists or whose existence cannot be tested.
 std::wstring ReadInstalledProgramPath();
 
-// ReadInstalledProgramPath of the first call, kept for the life of the process.
-const std::wstring& InstalledProgramPath();
+// ReadInstalledProgramPath of the first call, kept for the life of the
+// process (for each machine root, which only test programs change).
+std::wstring InstalledProgramPath();
 
 // Records `path` as the installed program path value (REG_SZ, its NUL
 // included), creating the key when needed. False when the key cannot be

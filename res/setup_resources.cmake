@@ -29,4 +29,19 @@ function(qv_attach_resources target)
                ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/setup_version.cmake)
 endfunction()
 
+# Puts the payload file `payload`, made by the target `maker`, into `target`
+# each time it is linked, after the version stamp; a new payload relinks it.
+function(qv_attach_payload target payload maker)
+  # qv-mksetup is defined in tools/ and the maker later still; both are
+  # resolved when the build is generated.
+  add_dependencies(${target} qv-mksetup ${maker})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND $<TARGET_FILE:qv-mksetup> --from $<TARGET_FILE:${target}> ${payload} $<TARGET_FILE:${target}>
+    COMMENT "Putting the default payload into ${target}"
+    VERBATIM)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${payload})
+endfunction()
+
 qv_attach_resources(setup)
+# The default payload: the demo product (demo/CMakeLists.txt).
+qv_attach_payload(setup ${CMAKE_BINARY_DIR}/demo/5.0.1.6/Tessorand.payload qv_demo_payload)

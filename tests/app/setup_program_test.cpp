@@ -74,7 +74,26 @@ int RunAsNobody(const std::string& program, const std::vector<std::string>& args
 
 class SetupProgramTest : public qvtest::MachineRootTest {
  protected:
+  ~SetupProgramTest() override {
+    boost::system::error_code ignored;
+    fs::remove_all(spare_, ignored);
+  }
+
+  // A copy of the setup program with an empty payload, outside the root: the
+  // built one carries the demo product and would install it, while these
+  // tests look at start-up alone.
+  std::string SetupWithoutPayload() {
+    fs::create_directories(spare_);
+    WriteFile(spare_ / "empty.payload", "");
+    const fs::path setup = spare_ / kSetup;
+    EXPECT_EQ(qvtest::RunProgram(qvtest::BuiltProgram("qv-mksetup"),
+                                 {(spare_ / "empty.payload").string(), setup.string()}),
+              0);
+    return setup.string();
+  }
+
   qvtest::ScopedLocaleEnvironment english_{"en_US.UTF-8"};
+  fs::path spare_ = fs::temp_directory_path() / fs::unique_path("qv-setup-%%%%-%%%%");
 };
 
 // Another copy holds the installer mutex: the start is refused with the
@@ -102,9 +121,10 @@ TEST_F(SetupProgramTest, ASecondCopyIsRefusedWhileTheFirstHoldsTheMutex) {
 // Nothing is installed yet by the unattended run, which says so with exit 1.
 TEST_F(SetupProgramTest, AStartThatPassesTheChecksWritesOnlyTheLockFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs administrator rights";
+  const std::string setup = SetupWithoutPayload();
   EXPECT_TRUE(Snapshot(Root()).empty());
   std::string output;
-  EXPECT_EQ(qvtest::RunProgram(qvtest::BuiltProgram(kSetup), {"--unattended"}, &output), 1) << output;
+  EXPECT_EQ(qvtest::RunProgram(setup, {"--unattended"}, &output), 1) << output;
   const auto after = Snapshot(Root());
   EXPECT_EQ(after.size(), 3u);
   EXPECT_EQ(after.count(kLockFolder), 1u);
@@ -119,11 +139,12 @@ TEST_F(SetupProgramTest, AMissingUserLocaleDoesNotStopTheProgram) {
     const char* lcAll;
     const char* lang;
   } rows[] = {{nullptr, "xx_NOWHERE.UTF-8"}, {"xx_NOWHERE.UTF-8", "C"}};
+  const std::string setup = SetupWithoutPayload();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.lcAll ? row.lcAll : row.lang);
     qvtest::ScopedLocaleEnvironment missing(row.lcAll, nullptr, row.lang);
     std::string output;
-    EXPECT_EQ(qvtest::RunProgram(qvtest::BuiltProgram(kSetup), {"--unattended"}, &output), 1) << output;
+    EXPECT_EQ(qvtest::RunProgram(setup, {"--unattended"}, &output), 1) << output;
     // The unattended run gets as far as the installation, which has no payload here.
     EXPECT_THAT(output, HasSubstr("Preparing Installation...Failed\n"));
     EXPECT_THAT(output, ::testing::Not(HasSubstr("Initialization Error")));

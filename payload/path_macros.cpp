@@ -14,15 +14,9 @@ namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// Macros are ASCII; letter case does not matter.
-bool SameMacro(const std::wstring& element, const wchar_t* macro) {
-  const std::wstring expected(macro);
-  return element.size() == expected.size() &&
-         std::equal(element.begin(), element.end(), expected.begin(), [](wchar_t a, wchar_t b) {
-           auto lower = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-           return lower(a) == lower(b);
-         });
-}
+// A macro is one of the table's texts exactly, brackets and letter case
+// included; "<installpath>" is an unknown macro like any other.
+bool SameMacro(const std::wstring& element, const wchar_t* macro) { return element == macro; }
 
 // How a macro of the table expands.
 enum class Expansion { Install, Sample, Temporary, Shell, SharedShell };

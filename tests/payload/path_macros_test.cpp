@@ -90,16 +90,19 @@ TEST_F(PathMacroTest, FoldersWithoutAKnownMacro) {
   }
 }
 
-TEST_F(PathMacroTest, MacrosMatchWhateverTheirLetterCase) {
+TEST_F(PathMacroTest, AMacroInOtherLetterCaseIsNoMacro) {
+  // Spelled in another letter case, the first element is an unknown macro:
+  // only the remaining elements are left.
   const std::pair<std::wstring, std::string> cases[] = {
-      {L"<installpath>\\Lang", install().string() + "/Lang"},
-      {L"<INSTALLPATH>", install().string()},
-      {L"<commondata>\\Q", Root().string() + "/var/lib/Q"},
-      {L"<TeMpOrArY>", fs::path(paths_.TemporaryFolder).string()},
+      {L"<installpath>\\Lang", "Lang"},
+      {L"<INSTALLPATH>", ""},
+      {L"<commondata>\\Q", "Q"},
+      {L"<TeMpOrArY>\\x\\y", "x/y"},
   };
   for (const auto& [folder, expected] : cases) {
     std::vector<SharedFolder> shared;
     EXPECT_EQ(ExpandDestinationFolder(folder, paths_, shared).string(), expected) << fs::path(folder).string();
+    EXPECT_TRUE(shared.empty());
   }
 }
 

@@ -26,7 +26,7 @@ class MkSetupTest : public qvtest::MachineRootTest {
   // A program file carrying an old payload, an icon and a version blob.
   fs::path Program() {
     const fs::path file = Root() / "program";
-    WriteFile(file, std::string("\x7f" "ELF program bytes", 21));
+    WriteFile(file, std::string("\x7f" "ELF program bytes"));
     fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exe);
     std::error_code ec;
     EXPECT_TRUE(platform::WriteResources(
@@ -88,7 +88,7 @@ TEST_F(MkSetupTest, ReplacesThePayloadAndKeepsTheRest) {
     }
   }
   EXPECT_EQ(payloads, 1);
-  EXPECT_EQ(ReadFile(output).substr(0, 21), std::string("\x7f" "ELF program bytes", 21));
+  EXPECT_EQ(ReadFile(output).substr(0, 18), std::string("\x7f" "ELF program bytes"));
   EXPECT_EQ(fs::status(output).permissions(), fs::status(program).permissions());
   EXPECT_EQ(Resources(program)[0].data, (std::vector<std::uint8_t>{'o', 'l', 'd'})) << "the source is untouched";
 }

@@ -27,7 +27,7 @@ class SetVersionTest : public qvtest::MachineRootTest {
   // A program file carrying a payload, an icon and an old version resource.
   fs::path ProgramWithResources() {
     const fs::path file = Root() / "opt" / "program";
-    WriteFile(file, std::string("\x7f" "ELF program bytes", 21));
+    WriteFile(file, std::string("\x7f" "ELF program bytes"));
     VersionResource old;
     old.fixed = FixedFileInfo{};
     old.fixed->fileVersion = 0x0001000000000000ULL;
@@ -100,7 +100,7 @@ TEST_F(SetVersionTest, KeepsTheOtherResourcesAndReplacesTheOldVersion) {
       EXPECT_EQ(after[i].data, before[i].data);
     }
   }
-  EXPECT_EQ(ReadFile(file).substr(0, 21), std::string("\x7f" "ELF program bytes", 21));
+  EXPECT_EQ(ReadFile(file).substr(0, 18), std::string("\x7f" "ELF program bytes"));
 
   // Product version and translation take their defaults; no strings.
   std::string output;

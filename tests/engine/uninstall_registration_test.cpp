@@ -68,10 +68,10 @@ TEST_F(UninstallRegistrationTest, TheTwelveValuesAreWrittenInOrderWithTheirExact
             "    DisplayIcon    REG_SZ    /opt/Quorvane/Tessorand 5/Tessorand,0\n"
             "    DisplayVersion    REG_SZ    5.0.1.6\n"
             "    Publisher    REG_SZ    Quorvane\n"
-            "    URLInfoAbout    REG_SZ    https://www.quorvane.com\n"
-            "    HelpLink    REG_SZ    https://www.quorvane.com\n"
-            "    URLUpdateInfo    REG_SZ    https://www.quorvane.com\n"
-            "    HelpTelephone    REG_SZ    +33 1 23 45 67 89\n"
+            "    URLInfoAbout    REG_SZ    https://www.quorvane.example\n"
+            "    HelpLink    REG_SZ    https://www.quorvane.example\n"
+            "    URLUpdateInfo    REG_SZ    https://www.quorvane.example\n"
+            "    HelpTelephone    REG_SZ    +33 1 99 00 12 34\n"
             "    NoModify    REG_DWORD    0x1\n"
             "    NoRepair    REG_DWORD    0x1\n"
             "    QvLanguage    REG_DWORD    0x2\n");
@@ -93,7 +93,7 @@ TEST_F(UninstallRegistrationTest, TheTwelveValuesAreWrittenInOrderWithTheirExact
       {L"DisplayIcon", RegValue::FromString(kMain + L",0"), (kMain.size() + 3) * 2},
       {L"DisplayVersion", RegValue::FromString(L"5.0.1.6"), 16},
       {L"Publisher", RegValue::FromString(L"Quorvane"), 18},
-      {L"HelpTelephone", RegValue::FromString(L"+33 1 23 45 67 89"), 36},
+      {L"HelpTelephone", RegValue::FromString(L"+33 1 99 00 12 34"), 36},
       {L"NoModify", RegValue{4, {1, 0, 0, 0}}, 4},
       {L"NoRepair", RegValue{4, {1, 0, 0, 0}}, 4},
       {L"QvLanguage", RegValue{4, {2, 0, 0, 0}}, 4},

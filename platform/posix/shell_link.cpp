@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/posix/desktop_entry_text.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -19,39 +20,6 @@ bool HasForbiddenControl(const std::wstring& text) {
   for (const wchar_t c : text)
     if ((c < 0x20 && c != L'\n' && c != L'\t' && c != L'\r') || c == 0x7F) return true;
   return false;
-}
-
-// The escapes of a string value: "\\", "\n", "\t", "\r", and "\s" for a
-// leading blank, which a reader would otherwise drop.
-std::string StringValue(const std::wstring& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    switch (text[i]) {
-      case L'\\': out += "\\\\"; break;
-      case L'\n': out += "\\n"; break;
-      case L'\t': out += "\\t"; break;
-      case L'\r': out += "\\r"; break;
-      case L' ':
-        out += i == 0 ? "\\s" : " ";
-        break;
-      default: out += ToUtf8(std::wstring(1, text[i]));
-    }
-  }
-  return out;
-}
-
-// The program as one quoted argument of Exec: inside the quotes '"', '`',
-// '$' and '\' take a backslash, '%' is doubled (it would start a field
-// code); the string escapes then apply on top.
-std::string ExecValue(const std::wstring& target) {
-  std::wstring quoted = L"\"";
-  for (const wchar_t c : target) {
-    if (c == L'"' || c == L'`' || c == L'$' || c == L'\\') quoted += L'\\';
-    if (c == L'%') quoted += L'%';
-    quoted += c;
-  }
-  quoted += L'"';
-  return StringValue(quoted);
 }
 
 }  // namespace
@@ -68,9 +36,9 @@ bool SaveShellLink(const boost::filesystem::path& linkPath, const std::wstring& 
   }
   const std::string entry = "[Desktop Entry]\n"
                             "Type=Application\n"
-                            "Name=" + StringValue(name) + "\n"
-                            "Exec=" + ExecValue(target) + "\n"
-                            "Path=" + StringValue(workingFolder) + "\n";
+                            "Name=" + posix::DesktopStringValue(name) + "\n"
+                            "Exec=" + posix::DesktopExecProgram(target) + "\n"
+                            "Path=" + posix::DesktopStringValue(workingFolder) + "\n";
   return WriteFileAtomically(linkPath, std::vector<std::uint8_t>(entry.begin(), entry.end()), kLinkMode, ec);
 }
 

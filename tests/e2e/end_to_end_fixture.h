@@ -70,6 +70,8 @@ class EndToEndTest : public MachineRootTest {
   boost::filesystem::path SetupFromManifest(const std::string& manifest);
   // The manifest of the 5.0.1.6 release.
   static std::string DefaultManifest();
+  // The source file of the manifest line whose file is named `name`.
+  static boost::filesystem::path ManifestSource(const std::string& name);
 
   // Where the default installation puts things.
   boost::filesystem::path Home() const { return InRoot("/home/tester"); }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -164,6 +165,18 @@ fs::path EndToEndTest::Release(const std::string& version) {
 }
 
 std::string EndToEndTest::DefaultManifest() { return ReadFile(Release("5.0.1.6") / "payload.manifest"); }
+
+fs::path EndToEndTest::ManifestSource(const std::string& name) {
+  std::istringstream in(DefaultManifest());
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t tab = line.rfind('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    const fs::path source = line.substr(tab + 1);
+    if (source.filename() == name) return source;
+  }
+  ADD_FAILURE() << name << " is not in the manifest";
+  return {};
+}
 
 fs::path EndToEndTest::SetupFromManifest(const std::string& manifest) {
   const fs::path manifestFile = Work() / "payload.manifest";

@@ -5,8 +5,10 @@
 //   - the document type "application/x-tessorand-document" (files *.tsd),
 //     opened by the main program (platform/file_types.h);
 //   - HKLM "Software\Quorvane\Tessorand 5": "Program" (the main program),
-//     "Version" (its version, "5.0.1.6") and, after an update, "UpdatedFrom"
-//     (the version it replaced, "5.0.1.3").
+//     "Version" (its version, "5.0.1.6"), "Folders" (the folders that the
+//     document type's files needed and that did not exist, removed again
+//     with the registration when they are empty) and, after an update,
+//     "UpdatedFrom" (the version it replaced, "5.0.1.3").
 // The registry key says which installation the registration belongs to: a
 // registration of another program is never removed.
 
@@ -39,6 +41,10 @@ enum class UnregisterOutcome {
 };
 
 // Removes the registration when it names `program`. `removed` receives what
-// was removed, for the user (files and the registry key).
+// was removed, for the user (files, folders and the registry key). Of the
+// folders the registration created, those that are empty now go at once;
+// the others still exist (something else of the installation may still be
+// in them) and are appended to `folders`, deepest first, for the caller to
+// try again once the rest is gone.
 UnregisterOutcome UnregisterProduct(const std::wstring& program, std::vector<std::wstring>& removed,
-                                    std::string& error);
+                                    std::vector<std::wstring>& folders, std::string& error);

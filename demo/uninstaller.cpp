@@ -42,6 +42,9 @@ class Undo {
 
   UninstallReport Run() {
     for (auto r = log_.Records.rbegin(); r != log_.Records.rend(); ++r) UndoRecord(*r);
+    // The registration's folders that the installation's own files still
+    // kept busy when it was undone.
+    for (const std::wstring& folder : registrationFolders_) RemoveFolder(fs::path(folder));
     RemoveLogIfDone();
     RemovePublisherKeyIfEmpty();
     if (registrationRemoved_) platform::NotifyAssociationsChanged();
@@ -73,7 +76,7 @@ class Undo {
 
   void UnregisterProductOfThisInstallation() {
     std::string error;
-    switch (UnregisterProduct(mainProgram_, report_.Removed, error)) {
+    switch (UnregisterProduct(mainProgram_, report_.Removed, registrationFolders_, error)) {
       case UnregisterOutcome::Removed:
         registrationRemoved_ = true;
         break;
@@ -203,6 +206,7 @@ class Undo {
   const std::wstring mainProgram_;
   const fs::path logPath_;
   UninstallReport report_;
+  std::vector<std::wstring> registrationFolders_;
   bool logRemoved_ = false;
   bool registrationRemoved_ = false;
 };

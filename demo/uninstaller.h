@@ -3,6 +3,8 @@
 // uninstaller, payload/uninstall_log.h). The records are undone newest first:
 //   - product registration: the document type and the product's key
 //     (demo/product_registration.h), when they belong to this installation;
+//     the folders the registration created go when empty, at once or, when
+//     the installation's own files still fill them, after everything else;
 //   - Uninstall key: the product's subkey of the Uninstall key when its
 //     "UninstallString" names this installation's uninstaller, and the
 //     installed program path value ("Software\Quorvane", "Tessorand 5 Path")

@@ -33,11 +33,14 @@ struct DocumentType {
 // holds a control character or `program` is not absolute; or with the error
 // of a file that cannot be written (a package whose entry could not be
 // written is removed again).
-bool RegisterDocumentType(const DocumentType& type, const std::wstring& program, std::error_code& ec);
+// `createdFolders` receives the folders that had to be created for the
+// registration's files, parents first, so that the caller can remove them
+// again.
+bool RegisterDocumentType(const DocumentType& type, const std::wstring& program,
+                          std::vector<boost::filesystem::path>& createdFolders, std::error_code& ec);
 
-// Removes the registration of `type`; files already missing count as
-// removed. The package folders (mime/packages, then mime) go too when that
-// leaves them empty. `removed` receives the files deleted now. False with `ec` set
+// Removes the registration's files of `type` (not their folders); files
+// already missing count as removed. `removed` receives the files deleted now. False with `ec` set
 // when one could not be deleted (the others are still tried).
 bool UnregisterDocumentType(const DocumentType& type, std::vector<boost::filesystem::path>& removed,
                             std::error_code& ec);

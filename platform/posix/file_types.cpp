@@ -1,6 +1,7 @@
 // Linux: document types as a shared MIME-info package and a desktop entry.
 #include "platform/file_types.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -78,14 +79,27 @@ std::optional<Locations> LocationsOf(const DocumentType& type) {
   return Locations{*data / "mime" / "packages" / (type.Id + L".xml"), *applications / (type.Id + L".desktop")};
 }
 
-bool WriteText(const fs::path& file, const std::string& text, std::error_code& ec) {
-  boost::system::error_code created;
-  fs::create_directories(file.parent_path(), created);
-  if (created) {
-    ec = std::error_code(created.value(), std::generic_category());
-    return false;
+// Creates the missing folders of `folder`, parents first, adding each to
+// `created` unless it is there already.
+bool CreateFolders(const fs::path& folder, std::vector<fs::path>& created, std::error_code& ec) {
+  std::vector<fs::path> missing;
+  boost::system::error_code status;
+  for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p, status)); p = p.parent_path())
+    missing.push_back(p);
+  for (auto p = missing.rbegin(); p != missing.rend(); ++p) {
+    boost::system::error_code error;
+    if (!fs::create_directory(*p, error) && error) {
+      ec = std::error_code(error.value(), std::generic_category());
+      return false;
+    }
+    if (std::find(created.begin(), created.end(), *p) == created.end()) created.push_back(*p);
   }
-  return WriteFileAtomically(file, std::vector<std::uint8_t>(text.begin(), text.end()), kFileMode, ec);
+  return true;
+}
+
+bool WriteText(const fs::path& file, const std::string& text, std::vector<fs::path>& created, std::error_code& ec) {
+  return CreateFolders(file.parent_path(), created, ec) &&
+         WriteFileAtomically(file, std::vector<std::uint8_t>(text.begin(), text.end()), kFileMode, ec);
 }
 
 bool RemoveFile(const fs::path& file, std::vector<fs::path>& removed, std::error_code& ec) {
@@ -101,7 +115,8 @@ bool RemoveFile(const fs::path& file, std::vector<fs::path>& removed, std::error
 
 }  // namespace
 
-bool RegisterDocumentType(const DocumentType& type, const std::wstring& program, std::error_code& ec) {
+bool RegisterDocumentType(const DocumentType& type, const std::wstring& program, std::vector<fs::path>& createdFolders,
+                          std::error_code& ec) {
   ec.clear();
   if (!IsId(type.Id) || !IsMimeType(type.MimeType) || !IsExtension(type.Extension) || HasControl(type.Description) ||
       HasControl(type.ProgramName) || type.ProgramName.empty() || HasControl(program) ||
@@ -129,8 +144,8 @@ bool RegisterDocumentType(const DocumentType& type, const std::wstring& program,
                             "Exec=" + posix::DesktopExecProgram(program) + " %f\n"
                             "MimeType=" + ToUtf8(type.MimeType) + ";\n"
                             "NoDisplay=true\n";
-  if (!WriteText(at->package, package, ec)) return false;
-  if (!WriteText(at->entry, entry, ec)) {
+  if (!WriteText(at->package, package, createdFolders, ec)) return false;
+  if (!WriteText(at->entry, entry, createdFolders, ec)) {
     boost::system::error_code ignored;
     fs::remove(at->package, ignored);  // no half registration
     return false;
@@ -151,14 +166,6 @@ bool UnregisterDocumentType(const DocumentType& type, std::vector<fs::path>& rem
   if (!RemoveFile(at->package, removed, packageError)) {
     if (ok) ec = packageError;
     ok = false;
-  }
-  // The package folders serve packages only; left empty, they go too.
-  boost::system::error_code ignored;
-  const fs::path packages = at->package.parent_path();
-  if (fs::is_empty(packages, ignored) && fs::remove(packages, ignored)) {
-    removed.push_back(packages);
-    if (fs::is_empty(packages.parent_path(), ignored) && fs::remove(packages.parent_path(), ignored))
-      removed.push_back(packages.parent_path());
   }
   return ok;
 }

@@ -145,16 +145,22 @@ std::optional<std::uint32_t> RunProgramAndWait(const std::vector<std::wstring>& 
     ec = std::error_code(error, std::generic_category());
     return std::nullopt;
   }
-  pid_t pid = -1;
-  if (const int error = ::posix_spawn(&pid, argv[0], settings.Actions(), settings.Attributes(), argv.data(), environ)) {
-    ec = std::error_code(error, std::generic_category());
-    return std::nullopt;
-  }
-  // A failure (no right to lower the nice value) leaves the ordinary priority.
+  // The child inherits the nice value of this thread when it is spawned, so
+  // the priority is raised around the spawn: setting it on the child
+  // afterwards would race with the child's first steps. Without the right to
+  // lower the nice value the program runs with the ordinary priority.
   errno = 0;
   const int ownNice = ::getpriority(PRIO_PROCESS, 0);
-  if (options.raisedPriority && (errno != 0 || ownNice > kRaisedNice))
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), kRaisedNice);
+  const bool raised = options.raisedPriority && errno == 0 && ownNice > kRaisedNice &&
+                      ::setpriority(PRIO_PROCESS, 0, kRaisedNice) == 0;
+  pid_t pid = -1;
+  const int spawnError =
+      ::posix_spawn(&pid, argv[0], settings.Actions(), settings.Attributes(), argv.data(), environ);
+  if (raised) ::setpriority(PRIO_PROCESS, 0, ownNice);
+  if (spawnError != 0) {
+    ec = std::error_code(spawnError, std::generic_category());
+    return std::nullopt;
+  }
 
   int status = 0;
   pid_t waited;

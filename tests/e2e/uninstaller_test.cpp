@@ -47,6 +47,8 @@ class UninstallerTest : public EndToEndTest {
 struct History {
   const char* name;
   std::vector<std::vector<std::string>> runs;  // per run: "older" or "default", then its options
+
+  friend void PrintTo(const History& history, std::ostream* out) { *out << history.name; }
 };
 
 class UninstallAfterHistoryTest : public UninstallerTest, public ::testing::WithParamInterface<History> {};

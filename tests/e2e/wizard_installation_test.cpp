@@ -173,6 +173,8 @@ struct Previous {
   const char* version;  // restamped on the installed program first, when set
   const char* welcome;
   bool next;
+
+  friend void PrintTo(const Previous& previous, std::ostream* out) { *out << previous.name; }
 };
 
 class WizardOverPreviousTest : public WizardInstallationTest, public ::testing::WithParamInterface<Previous> {};

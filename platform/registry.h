@@ -119,6 +119,10 @@ class RegistryKey {
   bool RestoreFromFile(const boost::filesystem::path& file, std::error_code& ec);
 
  private:
+  // The checks every operation starts with: an open key, a valid value name
+  // (when one is given) and, for a change, write access.
+  bool Usable(const std::wstring_view* valueName, bool forWriting, std::error_code& ec) const;
+
   std::shared_ptr<RegistryState> state_;
   std::int64_t id_ = 0;
   std::wstring path_;

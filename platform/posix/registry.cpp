@@ -140,21 +140,25 @@ bool RegistryKey::DeleteTree(std::wstring_view path, std::error_code& ec) {
   return registry::DeleteContent(db, *id, true, ec) && transaction.Commit(ec);
 }
 
-bool RegistryKey::SetValue(std::wstring_view name, const RegValue& value, std::error_code& ec) {
+bool RegistryKey::Usable(const std::wstring_view* valueName, bool forWriting, std::error_code& ec) const {
   ec.clear();
   if (!state_) {
     ec = Error(std::errc::bad_file_descriptor);
     return false;
   }
-  if (!registry::IsValidValueName(name)) {
+  if (valueName != nullptr && !registry::IsValidValueName(*valueName)) {
     ec = Error(std::errc::invalid_argument);
     return false;
   }
-  if (!writable_) {
+  if (forWriting && !writable_) {
     ec = Error(std::errc::permission_denied);
     return false;
   }
-  if (!MayWrite(ec)) return false;
+  return !forWriting || MayWrite(ec);
+}
+
+bool RegistryKey::SetValue(std::wstring_view name, const RegValue& value, std::error_code& ec) {
+  if (!Usable(&name, true, ec)) return false;
   sqlite3* db = ForWriting(*state_, true, ec);
   if (db == nullptr) return false;
   Transaction transaction(db, Transaction::Kind::Write, ec);
@@ -168,15 +172,7 @@ bool RegistryKey::SetValue(std::wstring_view name, const RegValue& value, std::e
 }
 
 std::optional<RegValue> RegistryKey::QueryValue(std::wstring_view name, std::error_code& ec) const {
-  ec.clear();
-  if (!state_) {
-    ec = Error(std::errc::bad_file_descriptor);
-    return std::nullopt;
-  }
-  if (!registry::IsValidValueName(name)) {
-    ec = Error(std::errc::invalid_argument);
-    return std::nullopt;
-  }
+  if (!Usable(&name, false, ec)) return std::nullopt;
   std::optional<RegValue> value;
   sqlite3* db = ForReading(*state_, ec);
   if (ec || (db != nullptr && !registry::ReadValue(db, id_, name, value, ec))) return std::nullopt;
@@ -185,20 +181,7 @@ std::optional<RegValue> RegistryKey::QueryValue(std::wstring_view name, std::err
 }
 
 bool RegistryKey::DeleteValue(std::wstring_view name, std::error_code& ec) {
-  ec.clear();
-  if (!state_) {
-    ec = Error(std::errc::bad_file_descriptor);
-    return false;
-  }
-  if (!registry::IsValidValueName(name)) {
-    ec = Error(std::errc::invalid_argument);
-    return false;
-  }
-  if (!writable_) {
-    ec = Error(std::errc::permission_denied);
-    return false;
-  }
-  if (!MayWrite(ec)) return false;
+  if (!Usable(&name, true, ec)) return false;
   sqlite3* db = ForWriting(*state_, false, ec);
   if (ec) return false;
   bool removed = false;
@@ -243,11 +226,7 @@ std::vector<std::wstring> RegistryKey::SubkeyNames(std::error_code& ec) const {
 }
 
 bool RegistryKey::SaveToFile(const boost::filesystem::path& file, std::error_code& ec) const {
-  ec.clear();
-  if (!state_) {
-    ec = Error(std::errc::bad_file_descriptor);
-    return false;
-  }
+  if (!Usable(nullptr, false, ec)) return false;
   registry::SavedKey content;
   sqlite3* db = ForReading(*state_, ec);
   if (ec) return false;
@@ -266,16 +245,7 @@ bool RegistryKey::SaveToFile(const boost::filesystem::path& file, std::error_cod
 }
 
 bool RegistryKey::RestoreFromFile(const boost::filesystem::path& file, std::error_code& ec) {
-  ec.clear();
-  if (!state_) {
-    ec = Error(std::errc::bad_file_descriptor);
-    return false;
-  }
-  if (!writable_) {
-    ec = Error(std::errc::permission_denied);
-    return false;
-  }
-  if (!MayWrite(ec)) return false;
+  if (!Usable(nullptr, true, ec)) return false;
   // Everything about the file is checked before the registry is touched.
   std::vector<std::uint8_t> bytes;
   registry::SavedKey content;

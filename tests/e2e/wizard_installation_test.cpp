@@ -13,6 +13,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "support/gui_environment.h"
 #include "app/install_app.h"
 #include "app/startup_environment.h"
 #include "e2e/end_to_end_fixture.h"
@@ -37,23 +38,8 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 // The toolkit's application for the whole test program.
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    application_ = std::make_unique<platform::GuiApplication>(argc_, argv_);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[10] = "e2e_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<platform::GuiApplication> application_;
-};
-
 [[maybe_unused]] ::testing::Environment* const kGuiEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment("e2e_tests"));
 
 // The machine's start-up with the wizard fed the default payload from its
 // file (this test program carries none) and clicked by `user` once it shows.

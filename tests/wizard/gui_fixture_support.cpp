@@ -7,28 +7,13 @@
 #include "app/languages.h"
 #include "app/product.h"
 #include "platform/gui_application.h"
+#include "support/gui_environment.h"
 
 namespace qvtest {
 namespace {
 
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // CTest sets the offscreen platform; a test program run by hand gets it too.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    application_ = std::make_unique<platform::GuiApplication>(argc_, argv_);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[13] = "wizard_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<platform::GuiApplication> application_;
-};
-
 [[maybe_unused]] ::testing::Environment* const kGuiEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment("wizard_tests"));
 
 }  // namespace
 
